@@ -7,6 +7,7 @@
 #include "app/LaunchParts.h"
 #include "net/Reachability.h"
 #include "sync/HttpDownloadSync.h"
+#include "tests/webserver/support/LogCapture.h"
 #include "ui/SyncProgressPanels.h"
 #include "ui/toolkit/ManualTimerFactory.h"
 #include "ui/toolkit/TransientPanelHost.h"
@@ -211,6 +212,29 @@ TEST_F(HttpDownloadSyncTest, EveryFailureShowsItsTextAndKeepsTheOldCopy) {
         m_clock->advance(2500ms);
         EXPECT_TRUE(m_panels.panels().isEmpty());
     }
+}
+
+TEST_F(HttpDownloadSyncTest, NeitherTheLogNorAPanelShowsThePasswordOfTheAddress) {
+    TestHttpServer server([](const HttpTestRequest&, HttpTestResponder& responder) {
+        responder.respond(404, "Not Found", {}, "");
+    });
+    const std::string port = std::to_string(server.port());
+    vaultora::test::web::LogCapture log;
+    QStringList shown;
+    for (const std::string& url :
+         {"http://alice:S3cretPW@127.0.0.1:" + port + "/missing/db.kdbx",
+          "http://alice:S3cretPW@127.0.0.1:" + port + "/bad name/db.kdbx",
+          std::string("http://alice:S3cretPW@127.0.0.1:1/db.kdbx")}) {
+        EXPECT_FALSE(download(url, 0.5));
+        for (const TransientPanel* panel : m_panels.panels())
+            shown << panel->title() << panel->subtitle();
+        m_clock->advance(2500ms);
+    }
+    const QString logged = log.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Download of http://127.0.0.1:"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("S3cretPW"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("alice"))) << logged.toStdString();
+    EXPECT_FALSE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("S3cretPW")));
 }
 
 TEST_F(HttpDownloadSyncTest, AFileThatCannotBeWrittenIsAFailure) {
