@@ -233,17 +233,17 @@ TEST_F(HttpDownloadSyncTest, NeitherTheLogNorAPanelShowsThePasswordOfTheAddress)
     const std::string port = std::to_string(server.port());
     vaultora::test::web::LogCapture log;
     QStringList shown;
-    for (const std::string& url :
-         {"http://alice:S3cretPW@127.0.0.1:" + port + "/missing/db.kdbx",
-          "http://alice:S3cretPW@127.0.0.1:" + port + "/bad name/db.kdbx",
-          std::string("http://alice:S3cretPW@127.0.0.1:1/db.kdbx")}) {
+    for (const std::string& url : {"http://alice:S3cretPW@127.0.0.1:" + port + "/missing/db.kdbx",
+                                   "http://alice:S3cretPW@127.0.0.1:" + port + "/bad name/db.kdbx",
+                                   std::string("http://alice:S3cretPW@127.0.0.1:1/db.kdbx")}) {
         EXPECT_FALSE(download(url, 0.5));
         for (const TransientPanel* panel : m_panels.panels())
             shown << panel->title() << panel->subtitle();
         m_clock->advance(2500ms);
     }
     const QString logged = log.lines().join(QLatin1Char('\n'));
-    EXPECT_TRUE(logged.contains(QStringLiteral("Download of http://127.0.0.1:"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Download of http://127.0.0.1:")))
+        << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("S3cretPW"))) << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("alice"))) << logged.toStdString();
     EXPECT_FALSE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("S3cretPW")));
